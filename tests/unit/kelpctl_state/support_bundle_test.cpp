@@ -31,7 +31,10 @@ class SupportBundle : public StateTest {
         writeSecret(folder_ / "communities", "plantedcommunity7 10.0.0.0/8\n");
         writeSecret(folder_ / "users", "trapper SHA-256 plantedsnmpauth7 AES plantedsnmppriv7\n");
         writeSecret(folder_ / "phrase", "plantedkeyphrase7\n");
-        writeSecret(folder_ / "cert.pem",
+        // secrets are masked even where the host would refuse the file
+        std::filesystem::permissions(folder_ / "communities", std::filesystem::perms::all);
+        std::filesystem::create_symlink(folder_ / "installed.pem", folder_ / "cert.pem");
+        writeSecret(folder_ / "installed.pem",
                     "-----BEGIN PRIVATE KEY-----\nMIIplantedkey7\n-----END PRIVATE KEY-----\n");
         folder_.write("trace.log", "a line of the trace\n" + everySecret() + "the last line\n");
         configure("[trace]\nsinks = [\"file\"]\nfile = \"" + (folder_ / "trace.log").string() +
